@@ -1,8 +1,11 @@
 #include "KavDbCommands.h"
 
+#include "DataGenerator.h"
 #include "DatabaseConnection.h"
+#include "DemoData.h"
 #include "KavException.h"
 #include "SchemaInstaller.h"
+#include "TacoImporter.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -18,7 +21,10 @@ enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 const QString ConnectionName = QStringLiteral("kavdb");
 
 const char* const Usage = "usage:\n"
-                          "  kavdb create URL [--replace]\n"
+                          "  kavdb create URL [--replace]        schema and dialect objects\n"
+                          "  kavdb demo URL [--replace]          demo data (into a created database)\n"
+                          "  kavdb import-taco URL DIR           food.csv, nutrients.csv, categories.csv of DIR\n"
+                          "  kavdb generate URL --centrals N --years Y [--seed S] [--replace]\n"
                           "URL: sqlite:///path/file.db | postgresql://user:pass@host:port/db |\n"
                           "     firebird://user:pass@host:port//path/file.fdb\n";
 
@@ -56,10 +62,54 @@ void createSchema(const QCommandLineParser& parser, const QStringList& args)
     SchemaInstaller(connection.db()).create(parser.isSet(QStringLiteral("replace")));
 }
 
+void writeDemo(const QCommandLineParser& parser, const QStringList& args)
+{
+    ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
+    DemoData(connection.db()).write(parser.isSet(QStringLiteral("replace")));
+}
+
+void importTaco(const QCommandLineParser&, const QStringList& args)
+{
+    ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
+    const TacoImportCounts counts = TacoImporter(connection.db()).import(args.at(1));
+    QTextStream(stdout) << "Imported " << counts.foods << " foods in " << counts.groups << " groups: "
+                        << counts.values << " values, " << counts.missingValues << " not analysed.\n";
+}
+
+int numberOption(const QCommandLineParser& parser, const QString& name, bool required, int fallback)
+{
+    if (!parser.isSet(name)) {
+        if (required)
+            throw Kav::Exception(QStringLiteral("--%1 is required.").arg(name));
+        return fallback;
+    }
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok)
+        throw Kav::Exception(QStringLiteral("--%1 takes a whole number, not \"%2\".").arg(name, parser.value(name)));
+    return value;
+}
+
+void generate(const QCommandLineParser& parser, const QStringList& args)
+{
+    GeneratorOptions options;
+    options.centrals = numberOption(parser, QStringLiteral("centrals"), true, 0);
+    options.years = numberOption(parser, QStringLiteral("years"), true, 0);
+    options.seed = quint64(numberOption(parser, QStringLiteral("seed"), false, int(options.seed)));
+    options.replace = parser.isSet(QStringLiteral("replace"));
+    ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
+    const GeneratorCounts counts = DataGenerator(connection.db()).generate(options);
+    QTextStream(stdout) << "Generated " << counts.branches << " branches, " << counts.dishes << " dishes, "
+                        << counts.menus << " menus with " << counts.menuItems << " items.\n";
+}
+
 QList<Command> commands()
 {
     return {
         {QStringLiteral("create"), 1, createSchema},
+        {QStringLiteral("demo"), 1, writeDemo},
+        {QStringLiteral("import-taco"), 2, importTaco},
+        {QStringLiteral("generate"), 1, generate},
     };
 }
 
@@ -70,7 +120,10 @@ int runCommandLine(const QStringList& arguments)
     QTextStream err(stderr);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Replace what the database already has.")});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create"));
+    parser.addOption({QStringLiteral("centrals"), QStringLiteral("Central kitchens to generate."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("years"), QStringLiteral("Years of menus to generate."), QStringLiteral("Y")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the generated data."), QStringLiteral("S")});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, demo, import-taco or generate"));
     if (!parser.parse(arguments)) {
         err << "kavdb: " << parser.errorText() << "\n" << Usage;
         return ExitUsage;
