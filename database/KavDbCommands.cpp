@@ -1,7 +1,7 @@
 #include "KavDbCommands.h"
 
-#include "DataGenerator.h"
 #include "DatabaseConnection.h"
+#include "DataGenerator.h"
 #include "DemoData.h"
 #include "KavException.h"
 #include "SchemaInstaller.h"
@@ -20,13 +20,14 @@ enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
 const QString ConnectionName = QStringLiteral("kavdb");
 
-const char* const Usage = "usage:\n"
-                          "  kavdb create URL [--replace]        schema and dialect objects\n"
-                          "  kavdb demo URL [--replace]          demo data (into a created database)\n"
-                          "  kavdb import-taco URL DIR           food.csv, nutrients.csv, categories.csv of DIR\n"
-                          "  kavdb generate URL --centrals N --years Y [--seed S] [--replace]\n"
-                          "URL: sqlite:///path/file.db | postgresql://user:pass@host:port/db |\n"
-                          "     firebird://user:pass@host:port//path/file.fdb\n";
+const char* const Usage =
+    "usage:\n"
+    "  kavdb create URL [--replace]        schema and dialect objects\n"
+    "  kavdb demo URL [--replace]          demo data (into a created database)\n"
+    "  kavdb import-taco URL DIR           food.csv, nutrients.csv, categories.csv of DIR\n"
+    "  kavdb generate URL --centrals N --years Y [--seed S] [--replace]\n"
+    "URL: sqlite:///path/file.db | postgresql://user:pass@host:port/db |\n"
+    "     firebird://user:pass@host:port//path/file.fdb\n";
 
 struct Command
 {
@@ -41,8 +42,7 @@ class ToolConnection
 public:
     ToolConnection(const QString& url, Kav::DatabaseConnection::OpenMode mode)
         : m_db(Kav::DatabaseConnection::open(url, ConnectionName, mode))
-    {
-    }
+    {}
     ~ToolConnection()
     {
         m_db = QSqlDatabase();
@@ -72,8 +72,9 @@ void importTaco(const QCommandLineParser&, const QStringList& args)
 {
     ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
     const TacoImportCounts counts = TacoImporter(connection.db()).import(args.at(1));
-    QTextStream(stdout) << "Imported " << counts.foods << " foods in " << counts.groups << " groups: "
-                        << counts.values << " values, " << counts.missingValues << " not analysed.\n";
+    QTextStream(stdout) << "Imported " << counts.foods << " foods in " << counts.groups
+                        << " groups: " << counts.values << " values, " << counts.missingValues
+                        << " not analysed.\n";
 }
 
 int numberOption(const QCommandLineParser& parser, const QString& name, bool required, int fallback)
@@ -86,7 +87,8 @@ int numberOption(const QCommandLineParser& parser, const QString& name, bool req
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
     if (!ok)
-        throw Kav::Exception(QStringLiteral("--%1 takes a whole number, not \"%2\".").arg(name, parser.value(name)));
+        throw Kav::Exception(
+            QStringLiteral("--%1 takes a whole number, not \"%2\".").arg(name, parser.value(name)));
     return value;
 }
 
@@ -120,10 +122,14 @@ int runCommandLine(const QStringList& arguments)
     QTextStream err(stderr);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Replace what the database already has.")});
-    parser.addOption({QStringLiteral("centrals"), QStringLiteral("Central kitchens to generate."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("years"), QStringLiteral("Years of menus to generate."), QStringLiteral("Y")});
-    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the generated data."), QStringLiteral("S")});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, demo, import-taco or generate"));
+    parser.addOption(
+        {QStringLiteral("centrals"), QStringLiteral("Central kitchens to generate."), QStringLiteral("N")});
+    parser.addOption(
+        {QStringLiteral("years"), QStringLiteral("Years of menus to generate."), QStringLiteral("Y")});
+    parser.addOption(
+        {QStringLiteral("seed"), QStringLiteral("Seed of the generated data."), QStringLiteral("S")});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("create, demo, import-taco or generate"));
     if (!parser.parse(arguments)) {
         err << "kavdb: " << parser.errorText() << "\n" << Usage;
         return ExitUsage;

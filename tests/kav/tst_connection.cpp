@@ -3,9 +3,9 @@
 
 #include "DatabaseConnection.h"
 #include "DatabaseUrl.h"
+#include "dtmDBGeral.h"
 #include "KavException.h"
 #include "SqlDialect.h"
-#include "dtmDBGeral.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -44,21 +44,32 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("database");
         using E = DatabaseUrl::Engine;
-        QTest::addRow("sqlite absolute") << "sqlite:///var/kav/demo.db" << int(E::SQLite) << "" << "" << "" << -1
-                                         << "/var/kav/demo.db";
-        QTest::addRow("sqlite relative") << "sqlite://var/demo.db" << int(E::SQLite) << "" << "" << "" << -1
-                                         << "var/demo.db";
+        QTest::addRow("sqlite absolute") << "sqlite:///var/kav/demo.db" << int(E::SQLite) << ""
+                                         << ""
+                                         << "" << -1 << "/var/kav/demo.db";
+        QTest::addRow("sqlite relative") << "sqlite://var/demo.db" << int(E::SQLite) << ""
+                                         << ""
+                                         << "" << -1 << "var/demo.db";
         QTest::addRow("postgresql") << "postgresql://kav:s3nha@db.local:5433/merenda" << int(E::PostgreSQL)
-                                    << "kav" << "s3nha" << "db.local" << 5433 << "merenda";
-        QTest::addRow("postgres alias without port") << "postgres://kav@10.0.0.1/merenda" << int(E::PostgreSQL)
-                                                     << "kav" << "" << "10.0.0.1" << -1 << "merenda";
-        QTest::addRow("encoded password with @ and :") << "postgresql://kav:a%40b%3Ac@h:1/d" << int(E::PostgreSQL)
-                                                       << "kav" << "a@b:c" << "h" << 1 << "d";
+                                    << "kav"
+                                    << "s3nha"
+                                    << "db.local" << 5433 << "merenda";
+        QTest::addRow("postgres alias without port")
+            << "postgres://kav@10.0.0.1/merenda" << int(E::PostgreSQL) << "kav"
+            << ""
+            << "10.0.0.1" << -1 << "merenda";
+        QTest::addRow("encoded password with @ and :")
+            << "postgresql://kav:a%40b%3Ac@h:1/d" << int(E::PostgreSQL) << "kav"
+            << "a@b:c"
+            << "h" << 1 << "d";
         QTest::addRow("firebird absolute file")
-            << "firebird://SYSDBA:masterkey@localhost:3050//var/lib/kav/zve.fdb" << int(E::Firebird) << "SYSDBA"
-            << "masterkey" << "localhost" << 3050 << "/var/lib/kav/zve.fdb";
-        QTest::addRow("scheme in capitals") << "FIREBIRD://u:p@h/alias" << int(E::Firebird) << "u" << "p" << "h"
-                                            << -1 << "alias";
+            << "firebird://SYSDBA:masterkey@localhost:3050//var/lib/kav/zve.fdb" << int(E::Firebird)
+            << "SYSDBA"
+            << "masterkey"
+            << "localhost" << 3050 << "/var/lib/kav/zve.fdb";
+        QTest::addRow("scheme in capitals") << "FIREBIRD://u:p@h/alias" << int(E::Firebird) << "u"
+                                            << "p"
+                                            << "h" << -1 << "alias";
     }
     void validUrls()
     {
@@ -138,7 +149,8 @@ private slots:
             Kav::DatabaseConnection::open("postgresql://kav:segredo@127.0.0.1:1/kavtest", "t");
             QFAIL("opened");
         } catch (const Kav::Exception& error) {
-            QVERIFY2(error.message().contains("postgresql://kav@127.0.0.1:1/kavtest"), qPrintable(error.message()));
+            QVERIFY2(error.message().contains("postgresql://kav@127.0.0.1:1/kavtest"),
+                     qPrintable(error.message()));
             QVERIFY(!error.message().contains("segredo"));
         }
         QVERIFY(!QSqlDatabase::contains("t"));
@@ -153,23 +165,25 @@ private slots:
         QTest::addRow("NVL of a value") << "SELECT NVL(?, 'col')" << QVariant("0001") << QVariant("0001");
         QTest::addRow("NVL keeps an empty text") << "SELECT NVL(?, 'col')" << QVariant("") << QVariant("");
         QTest::addRow("NVLSTR of null") << "SELECT NVLSTR(?, 'col')" << QVariant() << QVariant("col");
-        QTest::addRow("PARAM of a value") << "SELECT P1.PARAM FROM PARAM(?) P1" << QVariant("Ação")
-                                          << QVariant("Ação");
+        QTest::addRow("PARAM of a value")
+            << "SELECT P1.PARAM FROM PARAM(?) P1" << QVariant("Ação") << QVariant("Ação");
         QTest::addRow("PARAM of null is one row")
             << "SELECT COUNT(*) FROM PARAM(?) P1 WHERE P1.PARAM IS NULL" << QVariant() << QVariant(1);
         QTest::addRow("PARAM joined as optional filter")
-            << "SELECT COUNT(*) FROM (SELECT 'a' C UNION ALL SELECT 'b') T, PARAM(?) P1 WHERE T.C = NVL(P1.PARAM, T.C)"
+            << "SELECT COUNT(*) FROM (SELECT 'a' C UNION ALL SELECT 'b') T, PARAM(?) P1 WHERE T.C = "
+               "NVL(P1.PARAM, T.C)"
             << QVariant() << QVariant(2);
-        QTest::addRow("PARAM joined with a value")
-            << "SELECT COUNT(*) FROM (SELECT 'a' C UNION ALL SELECT 'b') T, PARAM(?) P1 WHERE T.C = NVL(P1.PARAM, T.C)"
-            << QVariant("b") << QVariant(1);
+        QTest::addRow("PARAM joined with a value") << "SELECT COUNT(*) FROM (SELECT 'a' C UNION ALL SELECT "
+                                                      "'b') T, PARAM(?) P1 WHERE T.C = NVL(P1.PARAM, T.C)"
+                                                   << QVariant("b") << QVariant(1);
     }
     void sqliteDialectFunctions()
     {
         QFETCH(QString, sql);
         QFETCH(QVariant, param);
         QFETCH(QVariant, expected);
-        Kav::DatabaseConnection::open("sqlite://" + dbPath(), "fn", Kav::DatabaseConnection::OpenMode::CreateIfMissing);
+        Kav::DatabaseConnection::open("sqlite://" + dbPath(), "fn",
+                                      Kav::DatabaseConnection::OpenMode::CreateIfMissing);
         const QVariant value = scalar("fn", sql, param, true);
         Kav::DatabaseConnection::close("fn");
         QCOMPARE(value.toString(), expected.toString());
@@ -190,9 +204,11 @@ private slots:
         dtmDBGeral::close();
         QVERIFY(!dtmDBGeral::isOpen());
         QVERIFY_THROWS_EXCEPTION(Kav::Exception, dtmDBGeral::database());
-        QVERIFY_THROWS_EXCEPTION(Kav::Exception, dtmDBGeral::open("sqlite://" + m_dir.filePath("ausente.db")));
+        QVERIFY_THROWS_EXCEPTION(Kav::Exception,
+                                 dtmDBGeral::open("sqlite://" + m_dir.filePath("ausente.db")));
         QVERIFY(!dtmDBGeral::isOpen());
-        Kav::DatabaseConnection::open("sqlite://" + dbPath(), "x", Kav::DatabaseConnection::OpenMode::CreateIfMissing);
+        Kav::DatabaseConnection::open("sqlite://" + dbPath(), "x",
+                                      Kav::DatabaseConnection::OpenMode::CreateIfMissing);
         Kav::DatabaseConnection::close("x");
         dtmDBGeral::open("sqlite://" + dbPath());
         QVERIFY(dtmDBGeral::isOpen());
