@@ -352,6 +352,7 @@ private slots:
             << QStringList{"create", "postgresql://kav:kav@127.0.0.1:1/kavtest"} << 1
             << "Cannot open the database";
         QTest::addRow("demo into a missing file") << QStringList{"demo", missing} << 1 << "does not exist";
+        QTest::addRow("upgrade a missing file") << QStringList{"upgrade", missing} << 1 << "does not exist";
         QTest::addRow("create in a missing folder") << QStringList{"create", missing} << 1 << "Cannot open";
         QTest::addRow("generate without sizes")
             << QStringList{"generate", "sqlite:///tmp/x.db"} << 1 << "--centrals is required";
