@@ -2,13 +2,13 @@
 // refusals; and the three engines' schemas compared column by column.
 
 #include "DatabaseConnection.h"
+#include "ProgramRun.h"
 #include "ScratchDatabase.h"
 
 #include <map>
 #include <memory>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,26 +20,9 @@ Q_DECLARE_METATYPE(Engine)
 
 namespace {
 
-constexpr int KavdbTimeoutMs = 120000;
-
-struct Run
+ProgramRun kavdb(const QStringList& args)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run kavdb(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(KAV_BINARY_DIR "/bin/kavdb"), args);
-    Run run;
-    if (!process.waitForFinished(KavdbTimeoutMs))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runProgram(QStringLiteral("kavdb"), args);
 }
 
 // Column types as one word per kind, with the text width: the same on every engine.
@@ -186,7 +169,7 @@ private slots:
         QFETCH(Engine, engine);
         KAV_REQUIRE_DATABASE(*m_databases[engine]);
         const QString url = m_databases[engine]->url();
-        Run run = kavdb({"create", url});
+        ProgramRun run = kavdb({"create", url});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         run = kavdb({"create", url});
         QCOMPARE(run.exitCode, 1);
@@ -221,7 +204,7 @@ private slots:
         QFETCH(Engine, engine);
         KAV_REQUIRE_DATABASE(*m_databases[engine]);
         const QString url = m_databases[engine]->url();
-        Run run = kavdb({"create", url, "--replace"});
+        ProgramRun run = kavdb({"create", url, "--replace"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         run = kavdb({"demo", url});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -329,7 +312,8 @@ private slots:
         const QString reference = "sqlite://" + m_dir.filePath("generated.db");
         if (!QFile::exists(m_dir.filePath("generated.db"))) {
             QCOMPARE(kavdb({"create", reference}).exitCode, 0);
-            Run run = kavdb({"generate", reference, "--centrals", "2", "--years", "1", "--seed", "42"});
+            ProgramRun run =
+                kavdb({"generate", reference, "--centrals", "2", "--years", "1", "--seed", "42"});
             QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         }
         const QByteArray expected = digest(Kav::DatabaseConnection::open(reference, "generated-reference"));
@@ -337,7 +321,7 @@ private slots:
 
         const QString url = m_databases[engine]->url();
         QCOMPARE(kavdb({"create", url, "--replace"}).exitCode, 0);
-        Run run = kavdb({"generate", url, "--centrals", "2", "--years", "1", "--seed", "42"});
+        ProgramRun run = kavdb({"generate", url, "--centrals", "2", "--years", "1", "--seed", "42"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(run.out.contains("18 branches"));
         QCOMPARE(digest(open(engine)), expected);
@@ -368,6 +352,7 @@ private slots:
             << QStringList{"create", "postgresql://kav:kav@127.0.0.1:1/kavtest"} << 1
             << "Cannot open the database";
         QTest::addRow("demo into a missing file") << QStringList{"demo", missing} << 1 << "does not exist";
+        QTest::addRow("upgrade a missing file") << QStringList{"upgrade", missing} << 1 << "does not exist";
         QTest::addRow("create in a missing folder") << QStringList{"create", missing} << 1 << "Cannot open";
         QTest::addRow("generate without sizes")
             << QStringList{"generate", "sqlite:///tmp/x.db"} << 1 << "--centrals is required";
@@ -379,7 +364,7 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
-        const Run run = kavdb(args);
+        const ProgramRun run = kavdb(args);
         QTEST(run.exitCode, "exitCode");
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }
@@ -388,7 +373,7 @@ private slots:
     {
         const QString url = "sqlite://" + m_dir.filePath("empty.db");
         QFile(m_dir.filePath("empty.db")).open(QIODevice::WriteOnly); // an empty file, no tables
-        const Run run = kavdb({"demo", url});
+        const ProgramRun run = kavdb({"demo", url});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("kavdb create"), qPrintable(run.err));
     }

@@ -85,6 +85,31 @@ private slots:
         QVERIFY(!parsed.toDisplayString().contains("s3nha"));
     }
 
+    // A connection names its database as the URL it was opened from would, without the password.
+    void connectionShowsTheUrlItWasOpenedFrom_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addRow("sqlite") << "sqlite:///var/kav/demo.db";
+        QTest::addRow("postgresql") << "postgresql://kav:s3nha@db.local:5433/merenda";
+        QTest::addRow("firebird without port")
+            << "firebird://SYSDBA:masterkey@localhost//var/lib/kav/zve.fdb";
+    }
+    void connectionShowsTheUrlItWasOpenedFrom()
+    {
+        QFETCH(QString, url);
+        const DatabaseUrl parsed = DatabaseUrl::parse(url);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(parsed.driverName(), "shown");
+            db.setDatabaseName(parsed.database());
+            db.setHostName(parsed.host());
+            db.setPort(parsed.port());
+            db.setUserName(parsed.user());
+            db.setPassword(parsed.password());
+            QCOMPARE(DatabaseUrl::of(db).toDisplayString(), parsed.toDisplayString());
+        }
+        QSqlDatabase::removeDatabase("shown");
+    }
+
     void invalidUrls_data()
     {
         QTest::addColumn<QString>("url");
