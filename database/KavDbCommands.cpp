@@ -1,9 +1,11 @@
 #include "KavDbCommands.h"
 
+#include "ComplementImporter.h"
 #include "DatabaseConnection.h"
 #include "DataGenerator.h"
 #include "DemoData.h"
 #include "KavException.h"
+#include "NutritionReferenceImporter.h"
 #include "SchemaInstaller.h"
 #include "TacoImporter.h"
 
@@ -25,6 +27,8 @@ const char* const Usage =
     "  kavdb create URL [--replace]        schema and dialect objects\n"
     "  kavdb demo URL [--replace]          demo data (into a created database)\n"
     "  kavdb import-taco URL DIR           food.csv, nutrients.csv, categories.csv of DIR\n"
+    "  kavdb import-references URL FILE    reference sets (docs/schema.md)\n"
+    "  kavdb import-complement URL FILE    values for the food table's empty cells, with sources\n"
     "  kavdb generate URL --centrals N --years Y [--seed S] [--replace]\n"
     "URL: sqlite:///path/file.db | postgresql://user:pass@host:port/db |\n"
     "     firebird://user:pass@host:port//path/file.fdb\n";
@@ -78,6 +82,24 @@ void importTaco(const QCommandLineParser&, const QStringList& args)
                         << " not analysed.\n";
 }
 
+void importReferences(const QCommandLineParser&, const QStringList& args)
+{
+    ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
+    SchemaInstaller(connection.db()).requireSchema();
+    const ReferenceImportCounts counts = NutritionReferenceImporter(connection.db()).import(args.at(1));
+    QTextStream(stdout) << "Imported " << counts.sets << " reference set(s) with " << counts.values
+                        << " values.\n";
+}
+
+void importComplement(const QCommandLineParser&, const QStringList& args)
+{
+    ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
+    SchemaInstaller(connection.db()).requireSchema();
+    const ComplementImportCounts counts = ComplementImporter(connection.db()).import(args.at(1));
+    QTextStream(stdout) << "Stored " << counts.stored << " complement values; " << counts.tableHasValue
+                        << " left out because the food table has them.\n";
+}
+
 int numberOption(const QCommandLineParser& parser, const QString& name, bool required, int fallback)
 {
     if (!parser.isSet(name)) {
@@ -112,6 +134,8 @@ QList<Command> commands()
         {QStringLiteral("create"), 1, createSchema},
         {QStringLiteral("demo"), 1, writeDemo},
         {QStringLiteral("import-taco"), 2, importTaco},
+        {QStringLiteral("import-references"), 2, importReferences},
+        {QStringLiteral("import-complement"), 2, importComplement},
         {QStringLiteral("generate"), 1, generate},
     };
 }
@@ -129,8 +153,9 @@ int runCommandLine(const QStringList& arguments)
         {QStringLiteral("years"), QStringLiteral("Years of menus to generate."), QStringLiteral("Y")});
     parser.addOption(
         {QStringLiteral("seed"), QStringLiteral("Seed of the generated data."), QStringLiteral("S")});
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("create, demo, import-taco or generate"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("create, demo, import-taco, import-references, import-complement or generate"));
     if (!parser.parse(arguments)) {
         err << "kavdb: " << parser.errorText() << "\n" << Usage;
         return ExitUsage;
