@@ -1,0 +1,1 @@
+// Compiled only to build the precompiled headers the tests of one folder share (KavTest.cmake).
