@@ -79,9 +79,12 @@ private slots:
             << QStringList{"--config", "/nonexistent/kav.ini"} << 2 << "not found";
         QTest::addRow("database that does not exist")
             << QStringList{"--database", "sqlite:///nonexistent/folder/x.db", "--script", "/dev/null"} << 2
-            << "does not exist";
+            << "kavdb create sqlite:///nonexistent/folder/x.db";
         QTest::addRow("unknown database kind")
             << QStringList{"--database", "mysql://x/y", "--script", "/dev/null"} << 2 << "mysql";
+        QTest::addRow("database server not answering")
+            << QStringList{"--database", "postgresql://kav:kav@127.0.0.1:1/kavprod", "--script", "/dev/null"}
+            << 2 << "Não foi possível conectar ao banco de dados kavprod no servidor 127.0.0.1:1";
     }
     void refusals()
     {
@@ -96,13 +99,17 @@ private slots:
     void helpListsTheOptions_data()
     {
         QTest::addColumn<bool>("withDisplay");
-        QTest::addRow("with a display") << true;
-        QTest::addRow("without a display") << false;
+        QTest::addColumn<QString>("option");
+        for (const char* option : {"--help", "-h", "--help-all"}) {
+            QTest::addRow("%s with a display", option) << true << QString::fromLatin1(option);
+            QTest::addRow("%s without a display", option) << false << QString::fromLatin1(option);
+        }
     }
     void helpListsTheOptions()
     {
         QFETCH(bool, withDisplay);
-        const Outcome outcome = run({"--help"}, withDisplay ? Display::Offscreen : Display::None);
+        QFETCH(QString, option);
+        const Outcome outcome = run({option}, withDisplay ? Display::Offscreen : Display::None);
         QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.output));
         for (const char* option : {"--config", "--filial", "--server", "--database", "--reports", "--script"})
             QVERIFY2(outcome.output.contains(QLatin1String(option)), option);
