@@ -6,6 +6,7 @@
 #include "DemoData.h"
 #include "InstallLayout.h"
 #include "KavException.h"
+#include "MenuTypeReferences.h"
 #include "NutritionReferenceImporter.h"
 #include "SchemaInstaller.h"
 #include "SchemaUpgrader.h"
@@ -34,6 +35,11 @@ const char* const Usage =
     "                                      (without DIR: the table that comes with kavdb)\n"
     "  kavdb import-references URL FILE    reference sets (docs/schema.md)\n"
     "  kavdb import-complement URL FILE    values for the food table's empty cells, with sources\n"
+    "        (the imports read UTF-8; --latin1 reads files written in Latin-1)\n"
+    "  kavdb menu-types URL                each menu type's reference set, age band and share,\n"
+    "                                      the services it serves a day and whether they fit\n"
+    "  kavdb set-menu-reference URL CENTRAL MENUTYPE SET AGEBAND SHARE\n"
+    "                                      compares the menu type with that reference\n"
     "  kavdb generate URL --centrals N --years Y [--seed S] [--replace]\n"
     "URL: sqlite:///path/file.db | postgresql://user:pass@host:port/db |\n"
     "     firebird://user:pass@host:port//path/file.fdb\n";
@@ -90,33 +96,67 @@ QString shippedTacoDir()
     return QDir(Kav::InstallLayout::dataDir()).filePath(QStringLiteral("taco"));
 }
 
-void importTaco(const QCommandLineParser&, const QStringList& args)
+// The encoding the import files are read in; converting from Latin-1 is said, never silent.
+TextEncoding importEncoding(const QCommandLineParser& parser)
+{
+    if (!parser.isSet(QStringLiteral("latin1")))
+        return TextEncoding::Utf8;
+    QTextStream(stdout) << "Reading the files as Latin-1 (ISO-8859-1), converted to UTF-8.\n";
+    return TextEncoding::Latin1;
+}
+
+void importTaco(const QCommandLineParser& parser, const QStringList& args)
 {
     const QString dir = args.size() > 1 ? args.at(1) : shippedTacoDir();
     ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
     SchemaInstaller(connection.db()).requireSchema();
-    const TacoImportCounts counts = TacoImporter(connection.db()).import(dir);
+    const TacoImportCounts counts = TacoImporter(connection.db()).import(dir, importEncoding(parser));
     QTextStream(stdout) << "Imported " << counts.foods << " foods in " << counts.groups
                         << " groups: " << counts.values << " values, " << counts.missingValues
                         << " not analysed.\n";
 }
 
-void importReferences(const QCommandLineParser&, const QStringList& args)
+void importReferences(const QCommandLineParser& parser, const QStringList& args)
 {
     ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
     SchemaInstaller(connection.db()).requireSchema();
-    const ReferenceImportCounts counts = NutritionReferenceImporter(connection.db()).import(args.at(1));
+    const ReferenceImportCounts counts =
+        NutritionReferenceImporter(connection.db()).import(args.at(1), importEncoding(parser));
     QTextStream(stdout) << "Imported " << counts.sets << " reference set(s) with " << counts.values
                         << " values.\n";
 }
 
-void importComplement(const QCommandLineParser&, const QStringList& args)
+void importComplement(const QCommandLineParser& parser, const QStringList& args)
 {
     ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
     SchemaInstaller(connection.db()).requireSchema();
-    const ComplementImportCounts counts = ComplementImporter(connection.db()).import(args.at(1));
+    const ComplementImportCounts counts =
+        ComplementImporter(connection.db()).import(args.at(1), importEncoding(parser));
     QTextStream(stdout) << "Stored " << counts.stored << " complement values; " << counts.tableHasValue
                         << " left out because the food table has them.\n";
+}
+
+void listMenuTypes(const QCommandLineParser&, const QStringList& args)
+{
+    ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
+    SchemaInstaller(connection.db()).requireSchema();
+    QTextStream out(stdout);
+    for (const MenuTypeReference& reference : MenuTypeReferences(connection.db()).all())
+        out << reference.describe() << "\n";
+}
+
+void setMenuReference(const QCommandLineParser&, const QStringList& args)
+{
+    bool isNumber = false;
+    const double share = args.at(5).toDouble(&isNumber);
+    if (!isNumber)
+        throw Kav::Exception(
+            QStringLiteral("The share \"%1\" is not a number (a percent: 20, 30, 70).").arg(args.at(5)));
+    ToolConnection connection(args.at(0), Kav::DatabaseConnection::OpenMode::MustExist);
+    SchemaInstaller(connection.db()).requireSchema();
+    const MenuTypeReference reference =
+        MenuTypeReferences(connection.db()).set(args.at(1), args.at(2), args.at(3), args.at(4), share);
+    QTextStream(stdout) << "Set " << reference.describe() << "\n";
 }
 
 int numberOption(const QCommandLineParser& parser, const QString& name, bool required, int fallback)
@@ -157,6 +197,8 @@ QList<Command> commands()
         {QStringLiteral("import-references"), 2, importReferences},
         {QStringLiteral("import-complement"), 2, importComplement},
         {QStringLiteral("generate"), 1, generate},
+        {QStringLiteral("menu-types"), 1, listMenuTypes},
+        {QStringLiteral("set-menu-reference"), 6, setMenuReference},
     };
 }
 
@@ -167,6 +209,7 @@ int runCommandLine(const QStringList& arguments)
     QTextStream err(stderr);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Replace what the database already has.")});
+    parser.addOption({QStringLiteral("latin1"), QStringLiteral("Read the import files as Latin-1.")});
     parser.addOption(
         {QStringLiteral("centrals"), QStringLiteral("Central kitchens to generate."), QStringLiteral("N")});
     parser.addOption(
@@ -175,8 +218,8 @@ int runCommandLine(const QStringList& arguments)
         {QStringLiteral("seed"), QStringLiteral("Seed of the generated data."), QStringLiteral("S")});
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral(
-            "create, upgrade, demo, import-taco, import-references, import-complement or generate"));
+        QStringLiteral("create, upgrade, demo, import-taco, import-references, import-complement, generate,"
+                       " menu-types or set-menu-reference"));
     if (!parser.parse(arguments)) {
         err << "kavdb: " << parser.errorText() << "\n" << Usage;
         return ExitUsage;
